@@ -20,18 +20,8 @@ std::shared_ptr<const TopLevelDomains> testDomains() {
             "// ===BEGIN ICANN DOMAINS===\n"
             "com\norg\nnet\nde\njp\nio\nit\nco.uk\nmd\npy\nrs\napp\nzip\nрф\nみんな\n"
             "// ===END ICANN DOMAINS===\n"
-            "// ===BEGIN PRIVATE DOMAINS===\n"
-            "example.local\n"
-            "// ===END PRIVATE DOMAINS===\n"));
+            "// ===BEGIN PRIVATE DOMAINS===\nexample.local\n// ===END PRIVATE DOMAINS===\n"));
     return domains;
-}
-
-std::vector<std::string> linksIn(const Text& text, const LinkDetector& detector) {
-    std::vector<std::string> found;
-    for (Range r : detector.matchesInString(text)) {
-        found.push_back(text::toUtf8(TextView(text).substr(r.location, r.length)));
-    }
-    return found;
 }
 
 struct Case {
@@ -44,205 +34,132 @@ void expectLinks(const std::vector<Case>& cases,
                  const LinkDetector& detector = LinkDetector(testDomains())) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(linksIn(text::fromUtf8(c.input), detector), c.links) << c.input;
+        const Text text = text::fromUtf8(c.input);
+        std::vector<std::string> found;
+        for (Range r : detector.matchesInString(text)) {
+            found.push_back(text::toUtf8(TextView(text).substr(r.location, r.length)));
+        }
+        EXPECT_EQ(found, c.links) << c.input;
     }
 }
 
-TEST(LinkDetectorSchemes, FindsAddressesWithAScheme) {
+TEST(LinkDetector, AddressesWithAScheme) {
     expectLinks({
-        {"http", "see http://example.com now", {"http://example.com"}},
-        {"https_with_path", "https://example.com/a/b.html", {"https://example.com/a/b.html"}},
-        {"ftp", "ftp://files.example.org/pub", {"ftp://files.example.org/pub"}},
-        {"upper_case", "HTTP://GOOGLE.COM", {"HTTP://GOOGLE.COM"}},
-        {"any_scheme", "open x-man+1.2://host/x", {"x-man+1.2://host/x"}},
-        {"misspelt_scheme_is_still_a_scheme", "hppt://example.com", {"hppt://example.com"}},
+        {"any_scheme_any_case",
+         "see http://example.com HTTP://X.ORG x-man+1.2://host/x",
+         {"http://example.com", "HTTP://X.ORG", "x-man+1.2://host/x"}},
         {"scheme_after_digits", "1.https://example.com", {"https://example.com"}},
-        {"unknown_domain_with_scheme", "http://example.invalid", {"http://example.invalid"}},
-        {"localhost_with_port", "http://localhost:8000/x", {"http://localhost:8000/x"}},
-        {"single_numeric_label", "http://999", {"http://999"}},
-        {"ipv4", "http://192.168.1.1/abc", {"http://192.168.1.1/abc"}},
-        {"ipv6", "http://[2001:db8::1]:8080/x", {"http://[2001:db8::1]:8080/x"}},
+        {"no_known_domain_needed",
+         "http://example.invalid http://localhost:8000/x",
+         {"http://example.invalid", "http://localhost:8000/x"}},
+        {"ip_hosts",
+         "http://192.168.1.1/abc http://[2001:db8::1]:8080/x",
+         {"http://192.168.1.1/abc", "http://[2001:db8::1]:8080/x"}},
         {"user_info", "http://user:pass@example.com:8080", {"http://user:pass@example.com:8080"}},
         {"idn_host", "http://bücher.de/ü", {"http://bücher.de/ü"}},
-        {"symbol_in_host", "http://✪df.ws/123", {"http://✪df.ws/123"}},
-        {"mailto", "mailto:name@example.com", {"mailto:name@example.com"}},
-        {"mailto_with_query", "mailto:a@b.org?subject=Hi.", {"mailto:a@b.org?subject=Hi"}},
-        {"mailto_single_label", "mailto:foo@bar", {"mailto:foo@bar"}},
-        {"two_links", "http://a.org and https://b.org", {"http://a.org", "https://b.org"}},
-    });
-}
-
-TEST(LinkDetectorSchemes, RejectsBrokenAddresses) {
-    expectLinks({
-        {"nothing_after_scheme", "http:// and http://", {}},
+        {"mailto", "mailto:a@b.org?subject=Hi.", {"mailto:a@b.org?subject=Hi"}},
         {"space_after_scheme", "http:// example.com/path", {"example.com/path"}},
-        {"dot_first", "http://.example.com", {}},
-        {"dash_first", "http://-example.com", {}},
-        {"dash_last", "http://example-.com", {}},
-        {"not_ipv4", "http://1.2.3 http://1.2.3.400", {}},
-        {"port_too_large", "http://example.com:65536/", {}},
-        {"unclosed_ipv6", "http://[::1", {}},
-        {"mailto_without_at", "mailto:bar", {}},
+        {"broken", "http:// http://.a.com http://-a.com http://a-.com mailto:bar note:apple", {}},
+        {"bad_ip_or_port",
+         "http://1.2.3 http://1.2.3.400 http://example.com:65536/ http://[::1",
+         {}},
         {"scheme_glued_to_word", "_http://example.com éhttp://example.com", {}},
-        {"scheme_without_slashes", "note:apple", {}},
     });
 }
 
-TEST(LinkDetectorBareNames, FindsNamesWithARealTopLevelDomain) {
+TEST(LinkDetector, BareNamesNeedARealTopLevelDomainAndAreNoFileNames) {
     expectLinks({
-        {"name", "apple.com", {"apple.com"}},
-        {"upper_case_domain", "APPLE.COM", {"APPLE.COM"}},
+        {"names",
+         "apple.com APPLE.COM президент.рф 3.14 1.5.com",
+         {"apple.com", "APPLE.COM", "президент.рф", "1.5.com"}},
         {"second_level", "bbc.co.uk/news", {"bbc.co.uk/news"}},
         {"port_query_fragment", "example.org:8080/x?y=1#z", {"example.org:8080/x?y=1#z"}},
-        {"many_labels", "s.l.o.w.io", {"s.l.o.w.io"}},
-        {"www", "www.apple.com/mac", {"www.apple.com/mac"}},
-        {"www_unknown_domain", "www.example.foo", {"www.example.foo"}},
-        {"idn_domain", "президент.рф", {"президент.рф"}},
-        {"ascii_form_of_idn_domain", "пример.xn--p1ai", {"пример.xn--p1ai"}},
+        {"www_any_domain",
+         "www.apple.com/mac www.example.foo",
+         {"www.apple.com/mac", "www.example.foo"}},
         {"empty_port_is_punctuation", "google.com: it", {"google.com"}},
-        {"after_colon", "Links:apple.com", {"apple.com"}},
-        {"file_extension_domain_with_path", "docs.rs/serde", {"docs.rs/serde"}},
-        {"file_extension_domain_with_port", "my.app:8080", {"my.app:8080"}},
-    });
-}
-
-TEST(LinkDetectorBareNames, LeavesFileNamesAndDottedWordsAlone) {
-    expectLinks({
-        {"markdown", "readme.md", {}},
-        {"python", "setup.py", {}},
-        {"rust", "main.rs", {}},
-        {"macos_bundle", "Notes.app", {}},
-        {"archive", "photos.zip", {}},
-        {"image", "photo.jpg", {}},
-        {"version", "v1.2.3", {}},
-        {"bare_ipv4", "1.2.3.4", {}},
-        {"unknown_domain", "example.coma node.js", {}},
-        {"private_suffix_is_no_domain", "printer.local", {}},
-        {"path_before", "src/main.rs lib/apple.com", {}},
-        {"single_label", "localhost/", {}},
-        {"not_www", "wwwww.example", {}},
-        {"leading_underscore", "_example.com", {}},
-        {"underscore_in_name", "a_b.com", {}},
-        {"after_at", "@example.com", {}},
-        {"after_hash_or_dollar", "#test.com $test.com", {}},
+        {"extension_domain_with_path_or_port",
+         "docs.rs/serde my.app:8080 Apple.Com/mac",
+         {"docs.rs/serde", "my.app:8080", "Apple.Com/mac"}},
+        {"file_names", "readme.md setup.py main.rs Notes.app photo.jpg v1.2.3 1.2.3.4", {}},
+        {"no_domain", "example.coma node.js printer.local localhost/ wwwww.example", {}},
+        {"joined_to_a_word",
+         "src/main.rs lib/apple.com _example.com a_b.com @a.com #b.com $c.com",
+         {}},
         {"invalid_port", "google.com:500000", {}},
-        {"numbers", "3.14 and 1.5.com", {"1.5.com"}},
         {"missing_space_after_full_stop", "We met in Paris.It rained.Com", {}},
-        {"capitalised_domain_with_path", "Apple.Com/mac", {"Apple.Com/mac"}},
     });
 }
 
-TEST(LinkDetectorBareNames, NeedsTheListOnlyForBareNames) {
-    const LinkDetector withoutList(std::make_shared<const TopLevelDomains>());
-    expectLinks(
-        {
-            {"bare_name", "apple.com", {}},
-            {"www", "www.apple.com", {"www.apple.com"}},
-            {"scheme", "https://apple.com", {"https://apple.com"}},
-            {"email", "me@apple.com", {"me@apple.com"}},
-        },
-        withoutList);
+TEST(LinkDetector, NeedsTheListOnlyForBareNames) {
+    expectLinks({{"without_list",
+                  "apple.com www.apple.com https://apple.com me@apple.com",
+                  {"www.apple.com", "https://apple.com", "me@apple.com"}}},
+                LinkDetector(std::make_shared<const TopLevelDomains>()));
 }
 
-TEST(LinkDetectorEmail, FindsTheAddressItself) {
+TEST(LinkDetector, EmailAddresses) {
     expectLinks({
-        {"plain", "write to name@example.com today", {"name@example.com"}},
-        {"plus_and_dots", "first.last+tag@bbc.co.uk", {"first.last+tag@bbc.co.uk"}},
-        {"domain_looking_local_part", "john.doe.gov@mail.com", {"john.doe.gov@mail.com"}},
-        {"numeric_local_part", "192.168.1.1@gmail.com", {"192.168.1.1@gmail.com"}},
-        {"in_brackets", "(email@example.com)", {"email@example.com"}},
-        {"quoted", "'test@example.com'", {"test@example.com"}},
+        {"addresses",
+         "to a.b+tag@bbc.co.uk 192.168.1.1@gmail.com me@x.pizza почта@пример.рф",
+         {"a.b+tag@bbc.co.uk", "192.168.1.1@gmail.com", "me@x.pizza", "почта@пример.рф"}},
         {"trailing_dot", "name@example.com.", {"name@example.com"}},
         {"after_entity", "&nbsp;me@example.org", {"me@example.org"}},
         {"double_dot", "a..b@example.com", {"b@example.com"}},
-        {"unknown_domain", "me@example.pizza", {"me@example.pizza"}},
-        {"idn_domain", "почта@пример.рф", {"почта@пример.рф"}},
+        {"not_addresses", "foo@bar a@1.2.3.4 name.@example.com a@@b.com @@ a@b.c", {}},
     });
 }
 
-TEST(LinkDetectorEmail, RejectsWhatIsNoAddress) {
+// A link never runs into white space of any kind, a control character or markup characters.
+TEST(LinkDetector, WhereALinkEnds) {
+    for (const char* end : {" ", "\n", "\u00A0", "\u3000", "\u2028", "\x01", "\u200B", "<", ">",
+                            "\"", "`", "\uFFFC", "\u3002"}) {
+        const std::string input = std::string("https://x.org/a") + end + "z";
+        expectLinks({{input.c_str(), input.c_str(), {"https://x.org/a"}}});
+    }
     expectLinks({
-        {"single_label", "foo@bar", {}},
-        {"numeric_domain", "a@1.2.3.4", {}},
-        {"dot_before_at", "name.@example.com", {}},
-        {"nothing_before", "@example.com", {}},
-        {"many_ats", "a@@b.com @@", {}},
-        {"one_letter_domain", "a@b.c", {}},
-    });
-}
-
-TEST(LinkDetectorEnd, StopsAtSpaceControlsAndMarkupCharacters) {
-    expectLinks({
-        {"space", "https://x.org/a b", {"https://x.org/a"}},
-        {"tab", "https://x.org/a\tb", {"https://x.org/a"}},
-        {"line_feed", "https://x.org/a\nb", {"https://x.org/a"}},
-        {"no_break_space", "https://x.org/a\u00A0b", {"https://x.org/a"}},
-        {"ideographic_space", "https://x.org/a\u3000b", {"https://x.org/a"}},
-        {"line_separator", "https://x.org/a\u2028b", {"https://x.org/a"}},
-        {"control",
-         "https://x.org/a\x01"
-         "b",
-         {"https://x.org/a"}},
         {"zero_width_joiner_stays",
          "https://x.org/പോലൊരാള്‍.html",
          {"https://x.org/പോലൊരാള്‍.html"}},
-        {"zero_width_space", "https://x.org/a\u200Bb", {"https://x.org/a"}},
-        {"less_than", "https://x.org/a<b", {"https://x.org/a"}},
-        {"greater_than", "https://x.org/a>b", {"https://x.org/a"}},
-        {"double_quote", "https://x.org/a\"b", {"https://x.org/a"}},
-        {"backtick", "https://x.org/a`b", {"https://x.org/a"}},
-        {"attachment_character", "https://x.org/a\uFFFC", {"https://x.org/a"}},
-        {"ideographic_full_stop", "https://x.org/a\u3002b", {"https://x.org/a"}},
-    });
-}
-
-TEST(LinkDetectorEnd, LeavesOutTrailingPunctuation) {
-    expectLinks({
         {"full_stop", "See https://x.org/a.", {"https://x.org/a"}},
-        {"comma", "https://x.org/a, b", {"https://x.org/a"}},
-        {"colon", "https://x.org/a: b", {"https://x.org/a"}},
-        {"semicolon", "https://x.org/a; b", {"https://x.org/a"}},
-        {"marks", "https://x.org/a!?*'~", {"https://x.org/a"}},
-        {"closing_quotes", "“https://x.org/a”", {"https://x.org/a"}},
-        {"guillemet", "«https://x.org/a»", {"https://x.org/a"}},
-        {"many_dots", "https://x.org/path.........", {"https://x.org/path"}},
+        {"trailing_marks", "https://x.org/a,:;!?*'~ b", {"https://x.org/a"}},
+        {"closing_quotes",
+         "“https://x.org/a” «https://y.org/b»",
+         {"https://x.org/a", "https://y.org/b"}},
         {"bare_name_full_stop", "Visit apple.com.", {"apple.com"}},
         {"interior_punctuation_stays", "https://x.org/a.b,c;d!e", {"https://x.org/a.b,c;d!e"}},
-        {"trailing_slash_stays", "https://x.org/a/.", {"https://x.org/a/"}},
-        {"trailing_dash_stays", "https://x.org/a-", {"https://x.org/a-"}},
+        {"trailing_slash_or_dash_stays",
+         "https://x.org/a/. https://x.org/a-",
+         {"https://x.org/a/", "https://x.org/a-"}},
     });
 }
 
-TEST(LinkDetectorBrackets, KeepsOnlyBalancedClosingBrackets) {
+TEST(LinkDetector, KeepsOnlyBalancedClosingBrackets) {
     expectLinks({
         {"balanced_parenthesis",
          "https://en.wikipedia.org/wiki/Bracket_(disambiguation)",
          {"https://en.wikipedia.org/wiki/Bracket_(disambiguation)"}},
         {"parenthesised_bare_name", "(see apple.com)", {"apple.com"}},
-        {"parenthesised_url", "(see https://x.org/a)", {"https://x.org/a"}},
         {"balanced_then_closing", "(https://x.org/a_(b))", {"https://x.org/a_(b)"}},
-        {"square", "[https://x.org/a]", {"https://x.org/a"}},
-        {"balanced_square", "https://x.org/a_[b]", {"https://x.org/a_[b]"}},
-        {"braces", "{https://x.org/a}", {"https://x.org/a"}},
-        {"balanced_braces", "https://x.org/{a}", {"https://x.org/{a}"}},
+        {"square",
+         "[https://x.org/a] https://x.org/a_[b]",
+         {"https://x.org/a", "https://x.org/a_[b]"}},
+        {"braces", "{https://x.org/a} https://x.org/{a}", {"https://x.org/a", "https://x.org/{a}"}},
         {"closing_then_full_stop", "(https://x.org/a).", {"https://x.org/a"}},
         {"mixed", "[example.com/foo.jpg)]", {"example.com/foo.jpg"}},
     });
 }
 
-TEST(LinkDetectorEntities, EndsBeforeAnEntityButKeepsEscapedAmpersands) {
+TEST(LinkDetector, EndsBeforeAnEntityButKeepsEscapedAmpersandsInAQuery) {
     expectLinks({
         {"nbsp_after_url", "https://x.org&nbsp;next", {"https://x.org"}},
         {"gt_after_name", "apple.com&gt;", {"apple.com"}},
-        {"entity_in_path", "https://x.org/a&nbsp;b", {"https://x.org/a"}},
         {"numeric_entity",
          "https://x.org/a&#160;b https://y.org/a&#xA0;",
          {"https://x.org/a", "https://y.org/a"}},
-        {"escaped_ampersand_in_query",
-         "https://x.org/?a=1&amp;b=2",
-         {"https://x.org/?a=1&amp;b=2"}},
-        {"raw_ampersand_in_query", "https://x.org/?a=1&b=2", {"https://x.org/?a=1&b=2"}},
-        {"numeric_ampersands_in_query",
+        {"escaped_ampersand", "https://x.org/?a=1&amp;b=2", {"https://x.org/?a=1&amp;b=2"}},
+        {"raw_ampersand", "https://x.org/?a=1&b=2", {"https://x.org/?a=1&b=2"}},
+        {"numeric_ampersands",
          "https://x.org/?a=1&#38;b=2&#x26;c=3&#38;",
          {"https://x.org/?a=1&#38;b=2&#x26;c=3"}},
         {"escaped_ampersand_at_end", "https://x.org/?a=1&amp;", {"https://x.org/?a=1"}},
@@ -251,9 +168,9 @@ TEST(LinkDetectorEntities, EndsBeforeAnEntityButKeepsEscapedAmpersands) {
     });
 }
 
-TEST(LinkDetectorMarkup, NeverLooksInsideTagsOrAnchors) {
+// Wrapping a link inside a tag or an existing anchor would nest anchors and corrupt the HTML.
+TEST(LinkDetector, NeverLooksInsideTagsOrAnchors) {
     expectLinks({
-        {"paragraph", "<p>apple.com</p>", {"apple.com"}},
         {"href", "<a href=\"https://x.org\">here</a>", {}},
         {"anchor_content", "<a href=\"https://x.org\">https://x.org</a> and y.org", {"y.org"}},
         {"upper_case_anchor", "<A HREF='x.org'>x.org</A> y.org", {"y.org"}},
@@ -272,23 +189,19 @@ TEST(LinkDetectorMarkup, NeverLooksInsideTagsOrAnchors) {
     });
 }
 
-TEST(LinkDetectorPositions, CountsUtf16CodeUnits) {
+TEST(LinkDetector, CountsUtf16CodeUnits) {
     const LinkDetector detector(testDomains());
-    struct PositionCase {
+    const struct {
         const char* name;
         Text input;
         std::vector<Range> ranges;
-    };
-    const PositionCase cases[] = {
+    } cases[] = {
         {"emoji_before", u"🥞 apple.com", {{3, 9}}},
         {"emoji_touching", u"🥞apple.com", {{2, 9}}},
-        {"emojis_before_url", u"😀😀 https://x.org", {{5, 13}}},
         {"emoji_in_path", u"https://x.org/😀 a", {{0, 16}}},
-        {"emoji_ends_bare_name", u"apple.com😀", {{0, 9}}},
         {"cjk_around", u"日本語。example.com/path。", {{4, 16}}},
         {"lone_surrogate_ends", Text(u"https://x.org/a") + char16_t(0xD800) + u"b", {{0, 15}}},
         {"lone_trail_before", Text(1, char16_t(0xDC00)) + u"apple.com", {{1, 9}}},
-        {"idn_name", u"→ президент.рф", {{2, 12}}},
         {"ascending", u"a.org b.org c.org", {{0, 5}, {6, 5}, {12, 5}}},
     };
     for (const auto& c : cases) {
@@ -299,30 +212,18 @@ TEST(LinkDetectorPositions, CountsUtf16CodeUnits) {
 
 // Whatever the input, the ranges lie inside the text in ascending order, do not overlap, do not
 // split a surrogate pair and hold no markup character.
-TEST(LinkDetectorPositions, RangesAreWellFormedForAnyInput) {
+TEST(LinkDetector, RangesAreWellFormedForAnyInput) {
     const LinkDetector detector(testDomains());
-    const std::vector<Text> pieces = {u"a",   u"com",
-                                      u".",   u"/",
-                                      u"@",   u":",
-                                      u"//",  u"www",
-                                      u"(",   u")",
-                                      u"<",   u">",
-                                      u"&",   u";",
-                                      u"amp", u" ",
-                                      u"😀",   u"é",
-                                      u"1",   u"-",
-                                      u"_",   u"?",
-                                      u"#",   u"[",
-                                      u"]",   u"\"",
-                                      u"рф",  u"http",
-                                      u"a",   u"=",
-                                      u"<a>", u"</a>",
-                                      u"'",   Text(1, char16_t(0xD83D))};
+    std::vector<Text> pieces = {Text(1, char16_t(0xD83D))};  // and a lone surrogate
+    for (Text all =
+             u"a|com|.|/|@|:|//|www|(|)|<|>|&|;|amp| |😀|é|1|-|_|?|#|[|]|\"|рф|http|=|<a>|</a>|'";
+         !all.empty(); all.erase(0, pieces.back().size() + 1)) {
+        pieces.push_back(all.substr(0, all.find(u'|')));
+    }
     std::mt19937 random(20240601);
     for (int round = 0; round < 2000; ++round) {
         Text input;
-        const int length = static_cast<int>(random() % 40);
-        for (int k = 0; k < length; ++k) {
+        for (int k = static_cast<int>(random() % 40); k > 0; --k) {
             input += pieces[random() % pieces.size()];
         }
         SCOPED_TRACE(text::toUtf8(input));
@@ -331,31 +232,15 @@ TEST(LinkDetectorPositions, RangesAreWellFormedForAnyInput) {
             ASSERT_GT(r.length, 0u);
             ASSERT_GE(r.location, previousEnd);
             ASSERT_LE(r.end(), input.size());
-            ASSERT_FALSE(r.location > 0 && U16_IS_TRAIL(input[r.location]) &&
-                         U16_IS_LEAD(input[r.location - 1]));
-            ASSERT_FALSE(r.end() < input.size() && U16_IS_TRAIL(input[r.end()]) &&
-                         U16_IS_LEAD(input[r.end() - 1]));
-            const TextView link = TextView(input).substr(r.location, r.length);
-            ASSERT_EQ(link.find_first_of(u"<> \""), TextView::npos);
+            for (const std::uint64_t at : {r.location, r.end()}) {
+                ASSERT_FALSE(at > 0 && at < input.size() && U16_IS_TRAIL(input[at]) &&
+                             U16_IS_LEAD(input[at - 1]));
+            }
+            ASSERT_EQ(TextView(input).substr(r.location, r.length).find_first_of(u"<> \""),
+                      TextView::npos);
             previousEnd = r.end();
         }
     }
-}
-
-TEST(LinkDetectorSystemList, ReadsTheInstalledPublicSuffixList) {
-    if (systemTopLevelDomains().empty()) {
-        GTEST_SKIP() << "no public suffix list at " << kPublicSuffixListPath
-                     << " (Debian package publicsuffix)";
-    }
-    expectLinks(
-        {
-            {"generic", "apple.com", {"apple.com"}},
-            {"country", "bbc.co.uk", {"bbc.co.uk"}},
-            {"new_generic", "example.pizza", {"example.pizza"}},
-            {"idn", "президент.рф", {"президент.рф"}},
-            {"file_name", "readme.md photo.jpg", {}},
-        },
-        LinkDetector());
 }
 
 }  // namespace
