@@ -1,0 +1,247 @@
+#include "platform/links/link_detector.h"
+
+#include <gtest/gtest.h>
+#include <unicode/utf16.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/links/top_level_domains.h"
+
+namespace quillmere {
+namespace {
+
+// A small, fixed list in the public suffix list's own format, so that the rules are tested
+// independently of the list installed on the machine.
+std::shared_ptr<const TopLevelDomains> testDomains() {
+    static const auto domains =
+        std::make_shared<const TopLevelDomains>(TopLevelDomains::fromPublicSuffixList(
+            "// ===BEGIN ICANN DOMAINS===\n"
+            "com\norg\nnet\nde\njp\nio\nit\nco.uk\nmd\npy\nrs\napp\nzip\nрф\nみんな\n"
+            "// ===END ICANN DOMAINS===\n"
+            "// ===BEGIN PRIVATE DOMAINS===\nexample.local\n// ===END PRIVATE DOMAINS===\n"));
+    return domains;
+}
+
+struct Case {
+    const char* name;
+    const char* input;  // UTF-8
+    std::vector<std::string> links;
+};
+
+void expectLinks(const std::vector<Case>& cases,
+                 const LinkDetector& detector = LinkDetector(testDomains())) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text text = text::fromUtf8(c.input);
+        std::vector<std::string> found;
+        for (Range r : detector.matchesInString(text)) {
+            found.push_back(text::toUtf8(TextView(text).substr(r.location, r.length)));
+        }
+        EXPECT_EQ(found, c.links) << c.input;
+    }
+}
+
+TEST(LinkDetector, AddressesWithAScheme) {
+    expectLinks({
+        {"any_scheme_any_case",
+         "see http://example.com HTTP://X.ORG x-man+1.2://host/x",
+         {"http://example.com", "HTTP://X.ORG", "x-man+1.2://host/x"}},
+        {"scheme_after_digits", "1.https://example.com", {"https://example.com"}},
+        {"no_known_domain_needed",
+         "http://example.invalid http://localhost:8000/x",
+         {"http://example.invalid", "http://localhost:8000/x"}},
+        {"ip_hosts",
+         "http://192.168.1.1/abc http://[2001:db8::1]:8080/x",
+         {"http://192.168.1.1/abc", "http://[2001:db8::1]:8080/x"}},
+        {"user_info", "http://user:pass@example.com:8080", {"http://user:pass@example.com:8080"}},
+        {"idn_host", "http://bücher.de/ü", {"http://bücher.de/ü"}},
+        {"mailto", "mailto:a@b.org?subject=Hi.", {"mailto:a@b.org?subject=Hi"}},
+        {"space_after_scheme", "http:// example.com/path", {"example.com/path"}},
+        {"broken", "http:// http://.a.com http://-a.com http://a-.com mailto:bar note:apple", {}},
+        {"bad_ip_or_port",
+         "http://1.2.3 http://1.2.3.400 http://example.com:65536/ http://[::1",
+         {}},
+        {"scheme_glued_to_word", "_http://example.com éhttp://example.com", {}},
+    });
+}
+
+TEST(LinkDetector, BareNamesNeedARealTopLevelDomainAndAreNoFileNames) {
+    expectLinks({
+        {"names",
+         "apple.com APPLE.COM президент.рф 3.14 1.5.com",
+         {"apple.com", "APPLE.COM", "президент.рф", "1.5.com"}},
+        {"second_level", "bbc.co.uk/news", {"bbc.co.uk/news"}},
+        {"port_query_fragment", "example.org:8080/x?y=1#z", {"example.org:8080/x?y=1#z"}},
+        {"www_any_domain",
+         "www.apple.com/mac www.example.foo",
+         {"www.apple.com/mac", "www.example.foo"}},
+        {"empty_port_is_punctuation", "google.com: it", {"google.com"}},
+        {"extension_domain_with_path_or_port",
+         "docs.rs/serde my.app:8080 Apple.Com/mac",
+         {"docs.rs/serde", "my.app:8080", "Apple.Com/mac"}},
+        {"file_names", "readme.md setup.py main.rs Notes.app photo.jpg v1.2.3 1.2.3.4", {}},
+        {"no_domain", "example.coma node.js printer.local localhost/ wwwww.example", {}},
+        {"joined_to_a_word",
+         "src/main.rs lib/apple.com _example.com a_b.com @a.com #b.com $c.com",
+         {}},
+        {"invalid_port", "google.com:500000", {}},
+        {"missing_space_after_full_stop", "We met in Paris.It rained.Com", {}},
+    });
+}
+
+TEST(LinkDetector, NeedsTheListOnlyForBareNames) {
+    expectLinks({{"without_list",
+                  "apple.com www.apple.com https://apple.com me@apple.com",
+                  {"www.apple.com", "https://apple.com", "me@apple.com"}}},
+                LinkDetector(std::make_shared<const TopLevelDomains>()));
+}
+
+TEST(LinkDetector, EmailAddresses) {
+    expectLinks({
+        {"addresses",
+         "to a.b+tag@bbc.co.uk 192.168.1.1@gmail.com me@x.pizza почта@пример.рф",
+         {"a.b+tag@bbc.co.uk", "192.168.1.1@gmail.com", "me@x.pizza", "почта@пример.рф"}},
+        {"trailing_dot", "name@example.com.", {"name@example.com"}},
+        {"after_entity", "&nbsp;me@example.org", {"me@example.org"}},
+        {"double_dot", "a..b@example.com", {"b@example.com"}},
+        {"not_addresses", "foo@bar a@1.2.3.4 name.@example.com a@@b.com @@ a@b.c", {}},
+    });
+}
+
+// A link never runs into white space of any kind, a control character or markup characters.
+TEST(LinkDetector, WhereALinkEnds) {
+    for (const char* end : {" ", "\n", "\u00A0", "\u3000", "\u2028", "\x01", "\u200B", "<", ">",
+                            "\"", "`", "\uFFFC", "\u3002"}) {
+        const std::string input = std::string("https://x.org/a") + end + "z";
+        expectLinks({{input.c_str(), input.c_str(), {"https://x.org/a"}}});
+    }
+    expectLinks({
+        {"zero_width_joiner_stays",
+         "https://x.org/പോലൊരാള്‍.html",
+         {"https://x.org/പോലൊരാള്‍.html"}},
+        {"full_stop", "See https://x.org/a.", {"https://x.org/a"}},
+        {"trailing_marks", "https://x.org/a,:;!?*'~ b", {"https://x.org/a"}},
+        {"closing_quotes",
+         "“https://x.org/a” «https://y.org/b»",
+         {"https://x.org/a", "https://y.org/b"}},
+        {"bare_name_full_stop", "Visit apple.com.", {"apple.com"}},
+        {"interior_punctuation_stays", "https://x.org/a.b,c;d!e", {"https://x.org/a.b,c;d!e"}},
+        {"trailing_slash_or_dash_stays",
+         "https://x.org/a/. https://x.org/a-",
+         {"https://x.org/a/", "https://x.org/a-"}},
+    });
+}
+
+TEST(LinkDetector, KeepsOnlyBalancedClosingBrackets) {
+    expectLinks({
+        {"balanced_parenthesis",
+         "https://en.wikipedia.org/wiki/Bracket_(disambiguation)",
+         {"https://en.wikipedia.org/wiki/Bracket_(disambiguation)"}},
+        {"parenthesised_bare_name", "(see apple.com)", {"apple.com"}},
+        {"balanced_then_closing", "(https://x.org/a_(b))", {"https://x.org/a_(b)"}},
+        {"square",
+         "[https://x.org/a] https://x.org/a_[b]",
+         {"https://x.org/a", "https://x.org/a_[b]"}},
+        {"braces", "{https://x.org/a} https://x.org/{a}", {"https://x.org/a", "https://x.org/{a}"}},
+        {"closing_then_full_stop", "(https://x.org/a).", {"https://x.org/a"}},
+        {"mixed", "[example.com/foo.jpg)]", {"example.com/foo.jpg"}},
+    });
+}
+
+TEST(LinkDetector, EndsBeforeAnEntityButKeepsEscapedAmpersandsInAQuery) {
+    expectLinks({
+        {"nbsp_after_url", "https://x.org&nbsp;next", {"https://x.org"}},
+        {"gt_after_name", "apple.com&gt;", {"apple.com"}},
+        {"numeric_entity",
+         "https://x.org/a&#160;b https://y.org/a&#xA0;",
+         {"https://x.org/a", "https://y.org/a"}},
+        {"escaped_ampersand", "https://x.org/?a=1&amp;b=2", {"https://x.org/?a=1&amp;b=2"}},
+        {"raw_ampersand", "https://x.org/?a=1&b=2", {"https://x.org/?a=1&b=2"}},
+        {"numeric_ampersands",
+         "https://x.org/?a=1&#38;b=2&#x26;c=3&#38;",
+         {"https://x.org/?a=1&#38;b=2&#x26;c=3"}},
+        {"escaped_ampersand_at_end", "https://x.org/?a=1&amp;", {"https://x.org/?a=1"}},
+        {"entity_before", "&nbsp;apple.com&nbsp;https://x.org", {"apple.com", "https://x.org"}},
+        {"quote_entity_around", "&quot;https://x.org/a&quot;", {"https://x.org/a"}},
+    });
+}
+
+// Wrapping a link inside a tag or an existing anchor would nest anchors and corrupt the HTML.
+TEST(LinkDetector, NeverLooksInsideTagsOrAnchors) {
+    expectLinks({
+        {"href", "<a href=\"https://x.org\">here</a>", {}},
+        {"anchor_content", "<a href=\"https://x.org\">https://x.org</a> and y.org", {"y.org"}},
+        {"upper_case_anchor", "<A HREF='x.org'>x.org</A> y.org", {"y.org"}},
+        {"anchor_with_markup_inside", "<a href=\"x.org\"><b>x.org</b> x.org</a>", {}},
+        {"img_src", "<img src=\"https://x.org/p.png\">", {}},
+        {"unquoted_attribute", "<img src=https://x.org/p.png> z.org", {"z.org"}},
+        {"gt_in_quoted_attribute", "<img alt=\"a > b.org\" src=\"c.org\">d.org", {"d.org"}},
+        {"apostrophe_in_tag", "<p class=it's>apple.com</p>", {"apple.com"}},
+        {"abbr_is_not_an_anchor", "<abbr>x.org</abbr>", {"x.org"}},
+        {"anchor_without_end_tag", "<a href=\"x.org\">x.org<p>y.org", {}},
+        {"comment", "<!-- x.org --> y.org", {"y.org"}},
+        {"unclosed_tag", "y.org <img src=\"x.org", {"y.org"}},
+        {"less_than_in_text", "1 < 2 apple.com", {"apple.com"}},
+        {"link_up_to_tag", "<div>https://x.org/a<br></div>", {"https://x.org/a"}},
+        {"end_tag_reopens", "<a>x.org</a><a>y.org</a>z.org", {"z.org"}},
+    });
+}
+
+TEST(LinkDetector, CountsUtf16CodeUnits) {
+    const LinkDetector detector(testDomains());
+    const struct {
+        const char* name;
+        Text input;
+        std::vector<Range> ranges;
+    } cases[] = {
+        {"emoji_before", u"🥞 apple.com", {{3, 9}}},
+        {"emoji_touching", u"🥞apple.com", {{2, 9}}},
+        {"emoji_in_path", u"https://x.org/😀 a", {{0, 16}}},
+        {"cjk_around", u"日本語。example.com/path。", {{4, 16}}},
+        {"lone_surrogate_ends", Text(u"https://x.org/a") + char16_t(0xD800) + u"b", {{0, 15}}},
+        {"lone_trail_before", Text(1, char16_t(0xDC00)) + u"apple.com", {{1, 9}}},
+        {"ascending", u"a.org b.org c.org", {{0, 5}, {6, 5}, {12, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detector.matchesInString(c.input), c.ranges);
+    }
+}
+
+// Whatever the input, the ranges lie inside the text in ascending order, do not overlap, do not
+// split a surrogate pair and hold no markup character.
+TEST(LinkDetector, RangesAreWellFormedForAnyInput) {
+    const LinkDetector detector(testDomains());
+    std::vector<Text> pieces = {Text(1, char16_t(0xD83D))};  // and a lone surrogate
+    for (Text all =
+             u"a|com|.|/|@|:|//|www|(|)|<|>|&|;|amp| |😀|é|1|-|_|?|#|[|]|\"|рф|http|=|<a>|</a>|'";
+         !all.empty(); all.erase(0, pieces.back().size() + 1)) {
+        pieces.push_back(all.substr(0, all.find(u'|')));
+    }
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 2000; ++round) {
+        Text input;
+        for (int k = static_cast<int>(random() % 40); k > 0; --k) {
+            input += pieces[random() % pieces.size()];
+        }
+        SCOPED_TRACE(text::toUtf8(input));
+        std::uint64_t previousEnd = 0;
+        for (Range r : detector.matchesInString(input)) {
+            ASSERT_GT(r.length, 0u);
+            ASSERT_GE(r.location, previousEnd);
+            ASSERT_LE(r.end(), input.size());
+            for (const std::uint64_t at : {r.location, r.end()}) {
+                ASSERT_FALSE(at > 0 && at < input.size() && U16_IS_TRAIL(input[at]) &&
+                             U16_IS_LEAD(input[at - 1]));
+            }
+            ASSERT_EQ(TextView(input).substr(r.location, r.length).find_first_of(u"<> \""),
+                      TextView::npos);
+            previousEnd = r.end();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillmere
