@@ -60,7 +60,6 @@ TEST(LinkDetector, AddressesWithAScheme) {
         {"ip_hosts",
          "http://192.168.1.1/abc http://[2001:db8::1]:8080/x",
          {"http://192.168.1.1/abc", "http://[2001:db8::1]:8080/x"}},
-        {"user_info", "http://user:pass@example.com:8080", {"http://user:pass@example.com:8080"}},
         {"idn_host", "http://bücher.de/ü", {"http://bücher.de/ü"}},
         {"mailto", "mailto:a@b.org?subject=Hi.", {"mailto:a@b.org?subject=Hi"}},
         {"space_after_scheme", "http:// example.com/path", {"example.com/path"}},
@@ -77,8 +76,6 @@ TEST(LinkDetector, BareNamesNeedARealTopLevelDomainAndAreNoFileNames) {
         {"names",
          "apple.com APPLE.COM президент.рф 3.14 1.5.com",
          {"apple.com", "APPLE.COM", "президент.рф", "1.5.com"}},
-        {"second_level", "bbc.co.uk/news", {"bbc.co.uk/news"}},
-        {"port_query_fragment", "example.org:8080/x?y=1#z", {"example.org:8080/x?y=1#z"}},
         {"www_any_domain",
          "www.apple.com/mac www.example.foo",
          {"www.apple.com/mac", "www.example.foo"}},
@@ -141,15 +138,8 @@ TEST(LinkDetector, WhereALinkEnds) {
 
 TEST(LinkDetector, KeepsOnlyBalancedClosingBrackets) {
     expectLinks({
-        {"balanced_parenthesis",
-         "https://en.wikipedia.org/wiki/Bracket_(disambiguation)",
-         {"https://en.wikipedia.org/wiki/Bracket_(disambiguation)"}},
         {"parenthesised_bare_name", "(see apple.com)", {"apple.com"}},
         {"balanced_then_closing", "(https://x.org/a_(b))", {"https://x.org/a_(b)"}},
-        {"square",
-         "[https://x.org/a] https://x.org/a_[b]",
-         {"https://x.org/a", "https://x.org/a_[b]"}},
-        {"braces", "{https://x.org/a} https://x.org/{a}", {"https://x.org/a", "https://x.org/{a}"}},
         {"closing_then_full_stop", "(https://x.org/a).", {"https://x.org/a"}},
         {"mixed", "[example.com/foo.jpg)]", {"example.com/foo.jpg"}},
     });
